@@ -1,0 +1,290 @@
+#include "e2eCrypto/decryption.h"
+
+#include "e2eCrypto/error_records.h"
+#include "support/document_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using testdoc::ContentCipher;
+
+constexpr const char* missingDetails = "Necessary details needed for DECRYPTION are not given";
+constexpr const char* unsupported = "This encryption algorithm is not supported in this version";
+constexpr const char* noMemory = "Insufficient System Memory";
+constexpr const char* notDecrypted = "Couldn't Decrypt the Given Data";
+constexpr const char* keyPassword = "pem password";
+
+// A test's call to decryptData must throw exactly this record type with exactly this text, and
+// leave the output as it was.
+template <typename Record> void expectFailure(const std::function<void(std::string&)>& call, const std::string& text) {
+    std::string output = "untouched";
+    try {
+        call(output);
+        FAIL() << "no exception, expected \"" << text << "\"";
+    } catch (const Record& record) {
+        EXPECT_EQ(record.message, text);
+    }
+    EXPECT_EQ(output, "untouched");
+}
+
+std::string decryptPassPhrase(std::string_view ciphertext, const std::string& passPhrase) {
+    std::string output;
+    decryptData(ciphertext, output, SecretString(passPhrase), SecretString(), PassPhraseMode, supportedKeyFormat);
+    return output;
+}
+
+std::string bytesFromHex(std::string_view hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string patterned(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    }
+    return bytes;
+}
+
+struct CommonCheck {
+    const char* name;
+    std::string input;
+    std::string key;
+    std::string password;
+    int mode;
+    int keyFormat;
+    const char* message;
+};
+
+class CommonChecks : public testing::TestWithParam<CommonCheck> {};
+
+TEST_P(CommonChecks, RefuseBeforeAnyWork) {
+    const CommonCheck& check = GetParam();
+    expectFailure<e2eError::error_message>(
+        [&](std::string& output) {
+            decryptData(check.input, output, SecretString(check.key), SecretString(check.password), check.mode,
+                        check.keyFormat);
+        },
+        check.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decryption, CommonChecks,
+    testing::Values(CommonCheck{"EmptyInput", "", "key", "", 1, 3, missingDetails},
+                    CommonCheck{"EmptyKey", "data", "", "", 3, 3, missingDetails},
+                    CommonCheck{"EmptyKeyBeforeUnsupportedMode", "data", "", "", 2, 3, missingDetails},
+                    CommonCheck{"ModeFourWithoutPassword", "data", "key", "", 4, 3, missingDetails},
+                    CommonCheck{"ModeFourWithPassword", "data", "key", "pw", 4, 3, unsupported},
+                    CommonCheck{"ModeTwo", "data", "key", "pw", 2, 3, unsupported},
+                    CommonCheck{"ModeZero", "data", "key", "", 0, 3, unsupported},
+                    CommonCheck{"KeyFormatTwo", "data", "key", "", 1, 2, unsupported},
+                    CommonCheck{"KeyFormatTwoModeThree", "data", "key", "", 3, 2, unsupported}),
+    [](const testing::TestParamInfo<CommonCheck>& info) { return info.param.name; });
+
+TEST(PassPhraseDecryption, MatchesTheKnownAnswerOfTheCommandLineTool) {
+    // openssl enc -des-ede3-cbc -md md5 -nosalt -pass pass:'Secret Phrase'
+    const std::string ciphertext = bytesFromHex("7d9fabb920ba47c91188780e998a15d6ea7fd239d474fff2");
+    EXPECT_EQ(decryptPassPhrase(ciphertext, "Secret Phrase"), "Quillbox known answer\n");
+}
+
+TEST(PassPhraseDecryption, RoundTripsContentOfEverySize) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{307200},
+                                   std::size_t{307201}, std::size_t{1000003}}) {
+        const std::string content = patterned(size);
+        EXPECT_EQ(decryptPassPhrase(testdoc::passPhraseCiphertext(content, "p4ss"), "p4ss"), content) << size;
+    }
+}
+
+TEST(PassPhraseDecryption, KeepsZeroBytesAndSpacesInThePassPhrase) {
+    const std::string passPhrase("a b\0c ", 6);
+    const std::string content("zero\0bytes\0", 11);
+    EXPECT_EQ(decryptPassPhrase(testdoc::passPhraseCiphertext(content, passPhrase), passPhrase), content);
+}
+
+TEST(PassPhraseDecryption, OnlyPaddingIsAnEmptyResult) {
+    const std::string ciphertext = testdoc::passPhraseCiphertext("", "p4ss");
+    ASSERT_EQ(ciphertext.size(), 8u);
+    expectFailure<e2eError::error_message>([&](std::string& output) {
+        decryptData(ciphertext, output, SecretString("p4ss"), SecretString(), 1, 3);
+    }, noMemory);
+}
+
+TEST(PassPhraseDecryption, ABadLastBlockIsNeverAShortenedResult) {
+    const std::string ciphertext = testdoc::passPhraseCiphertext(patterned(100), "p4ss");
+    std::string flipped = ciphertext;
+    flipped.back() = static_cast<char>(flipped.back() ^ 0x5A);
+    const std::string cases[] = {ciphertext.substr(0, ciphertext.size() - 3), ciphertext.substr(0, 13), flipped};
+    for (const std::string& damaged : cases) {
+        expectFailure<e2eError::error_message>([&](std::string& output) {
+            decryptData(damaged, output, SecretString("p4ss"), SecretString(), 1, 3);
+        }, notDecrypted);
+    }
+    expectFailure<e2eError::error_message>([&](std::string& output) {
+        decryptData(ciphertext, output, SecretString("wrong"), SecretString(), 1, 3);
+    }, notDecrypted);
+}
+
+TEST(PassPhraseCheckValue, IsBase64OfTheSha1DigestWithALineBreak) {
+    EXPECT_EQ(hashPassPhrase("abc"), "qZk+NkcGgWq6PiVxeFDCbJzQ2J0=\r\n");
+    EXPECT_EQ(hashPassPhrase("Secret").size(), 30u);
+}
+
+TEST(PassPhraseCheckValue, TellsLetterCaseApart) {
+    EXPECT_NE(hashPassPhrase("Secret"), hashPassPhrase("secret"));
+    EXPECT_NE(hashPassPhrase("SECRET"), hashPassPhrase("secret"));
+}
+
+TEST(PassPhraseCheckValue, IsEmptyWhenTheDigestStartsWithZero) {
+    EXPECT_EQ(hashPassPhrase(testdoc::passPhraseWithEmptyCheckValue()), "");
+}
+
+class EnvelopeDecryption : public testing::Test {
+protected:
+    static testdoc::Identity identity(int keyIndex, long serial, const std::string& commonName) {
+        testdoc::CertificateSpec spec;
+        spec.subject = "/C=US/O=Acme Ltd/CN=" + commonName;
+        spec.keyIndex = keyIndex;
+        spec.keyBits = 1024;
+        spec.serial = serial;
+        return testdoc::makeIdentity(spec);
+    }
+
+    std::string decrypt(std::string_view armour, const testdoc::Identity& who, std::string_view certificateDer = {}) {
+        std::string output;
+        decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(who.key, keyPassword)),
+                    SecretString(keyPassword), PrivateKeyMode, supportedKeyFormat, certificateDer);
+        return output;
+    }
+
+    void expectDecryptFailure(std::string_view armour, const testdoc::Identity& who, const char* message) {
+        expectFailure<e2eError::error_message>([&](std::string& output) {
+            decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(who.key, keyPassword)),
+                        SecretString(keyPassword), PrivateKeyMode, supportedKeyFormat);
+        }, message);
+    }
+
+    // The envelope of content for user, re-encoded after a change to its encrypted content.
+    std::string envelopeWithContent(const std::function<void(ASN1_OCTET_STRING&)>& change) {
+        const std::string der = testdoc::envelopedDataDer(patterned(200), {user.certificate.get()});
+        const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+        const Pkcs7Ptr envelope(d2i_PKCS7(nullptr, &cursor, static_cast<long>(der.size())));
+        change(*envelope->d.enveloped->enc_data->enc_data);
+        unsigned char* encoded = nullptr;
+        const int length = i2d_PKCS7(envelope.get(), &encoded);
+        std::string result(reinterpret_cast<char*>(encoded), static_cast<std::size_t>(length));
+        OPENSSL_free(encoded);
+        return testdoc::armour(result);
+    }
+
+    testdoc::Identity user = identity(1, 11, "Reader User");
+    testdoc::Identity other = identity(2, 22, "Other Recipient");
+};
+
+TEST_F(EnvelopeDecryption, OpensEveryContentCipherTheEnvelopeNames) {
+    const std::string content = patterned(700001);
+    for (const ContentCipher cipher :
+         {ContentCipher::DesEde3Cbc, ContentCipher::Aes128Cbc, ContentCipher::Aes192Cbc, ContentCipher::Aes256Cbc}) {
+        const std::string armour = testdoc::armour(testdoc::envelopedDataDer(content, {user.certificate.get()}, cipher));
+        EXPECT_EQ(decrypt(armour, user), content) << static_cast<int>(cipher);
+    }
+}
+
+TEST_F(EnvelopeDecryption, RefusesAContentCipherItDoesNotSupport) {
+    const std::string armour =
+        testdoc::armour(testdoc::envelopedDataDer("text", {user.certificate.get()}, ContentCipher::DesCbc));
+    expectDecryptFailure(armour, user, unsupported);
+}
+
+TEST_F(EnvelopeDecryption, FindsTheUserAmongSeveralRecipients) {
+    const std::string userFirst =
+        testdoc::armour(testdoc::envelopedDataDer("for both", {user.certificate.get(), other.certificate.get()}));
+    const std::string userLast =
+        testdoc::armour(testdoc::envelopedDataDer("for both", {other.certificate.get(), user.certificate.get()}));
+    const std::string userCertificate = testdoc::certificateDer(user.certificate.get());
+    const std::string strangerCertificate = testdoc::certificateDer(identity(3, 33, "Stranger").certificate.get());
+    for (const std::string* armour : {&userFirst, &userLast}) {
+        EXPECT_EQ(decrypt(*armour, user, userCertificate), "for both");
+        EXPECT_EQ(decrypt(*armour, user), "for both");
+        EXPECT_EQ(decrypt(*armour, user, strangerCertificate), "for both");
+        EXPECT_EQ(decrypt(*armour, user, "not a certificate"), "for both");
+    }
+}
+
+TEST_F(EnvelopeDecryption, OpensOnlyTheRecipientTheCertificateNames) {
+    const std::string armour =
+        testdoc::armour(testdoc::envelopedDataDer("for both", {user.certificate.get(), other.certificate.get()}));
+    expectFailure<e2eError::error_message>([&](std::string& output) {
+        decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(user.key, keyPassword)),
+                    SecretString(keyPassword), 3, 3, testdoc::certificateDer(other.certificate.get()));
+    }, notDecrypted);
+}
+
+TEST_F(EnvelopeDecryption, FailsForAKeyOfNoRecipient) {
+    const std::string armour = testdoc::armour(testdoc::envelopedDataDer("secret", {other.certificate.get()}));
+    expectDecryptFailure(armour, user, notDecrypted);
+}
+
+TEST_F(EnvelopeDecryption, ReportsEmptyContentAsAnEmptyResult) {
+    expectDecryptFailure(testdoc::armour(testdoc::envelopedDataDer("", {user.certificate.get()})), user, noMemory);
+    const std::string noCiphertext = envelopeWithContent([](ASN1_OCTET_STRING& content) {
+        ASSERT_EQ(ASN1_OCTET_STRING_set(&content, nullptr, 0), 1);
+    });
+    expectDecryptFailure(noCiphertext, user, noMemory);
+}
+
+TEST_F(EnvelopeDecryption, ABadLastBlockIsNeverAShortenedResult) {
+    const std::string shortened = envelopeWithContent([](ASN1_OCTET_STRING& content) {
+        ASSERT_EQ(ASN1_OCTET_STRING_set(&content, content.data, content.length - 3), 1);
+    });
+    const std::string flipped = envelopeWithContent([](ASN1_OCTET_STRING& content) {
+        content.data[content.length - 1] ^= 0x5A;
+    });
+    expectDecryptFailure(shortened, user, notDecrypted);
+    expectDecryptFailure(flipped, user, notDecrypted);
+}
+
+TEST_F(EnvelopeDecryption, RefusesASignedDataStructure) {
+    expectDecryptFailure(testdoc::signedLayer("signed", user), user, notDecrypted);
+}
+
+TEST_F(EnvelopeDecryption, ReportsAPrivateKeyItCannotRead) {
+    const std::string armour = testdoc::armour(testdoc::envelopedDataDer("secret", {user.certificate.get()}));
+    const std::string pem = testdoc::encryptedPrivateKeyPem(user.key, keyPassword);
+    for (const auto& [key, password] : {std::pair<std::string, std::string>{pem, "wrong password"},
+                                        {pem, ""},
+                                        {"-----BEGIN RSA PRIVATE KEY-----\nnot a key\n", keyPassword},
+                                        {"plain text", keyPassword}}) {
+        expectFailure<e2eError::error_message>([&](std::string& output) {
+            decryptData(armour, output, SecretString(key), SecretString(password), 3, 3);
+        }, "Invalid Private key");
+    }
+}
+
+TEST_F(EnvelopeDecryption, ReadsTheKeyBeforeTheArmour) {
+    expectFailure<e2eError::error_message>([&](std::string& output) {
+        decryptData("no armour at all", output, SecretString("no key"), SecretString(keyPassword), 3, 3);
+    }, "Invalid Private key");
+}
+
+TEST_F(EnvelopeDecryption, ReportsABrokenArmourByItsKind) {
+    const std::string der = testdoc::envelopedDataDer("secret", {user.certificate.get()});
+    expectFailure<errorDef::error_message>(
+        [&](std::string& output) { decrypt("no armour at all", user).swap(output); }, "Invalid Encryption Format");
+    expectFailure<errorDef::error_message>(
+        [&](std::string& output) { decrypt("-----BEGIN PKCS7-----\r\nAAAA\r\n", user).swap(output); },
+        "Invalid Encryption Format");
+    expectFailure<errorDef::error_message>(
+        [&](std::string& output) { decrypt("-----BEGIN PKCS7-----\r\nA*AA\r\n-----END PKCS7-----", user).swap(output); },
+        "Error in decoding. Format is invalid");
+    expectDecryptFailure(testdoc::armour("not DER"), user, "Invalid Encryption Format");
+    expectDecryptFailure(testdoc::armour(der.substr(0, der.size() / 2)), user, "Invalid Encryption Format");
+}
+
+} // namespace
