@@ -257,12 +257,12 @@ TEST_F(EnvelopeDecryption, RefusesASignedDataStructure) {
 TEST_F(EnvelopeDecryption, ReportsAPrivateKeyItCannotRead) {
     const std::string armour = testdoc::armour(testdoc::envelopedDataDer("secret", {user.certificate.get()}));
     const std::string pem = testdoc::encryptedPrivateKeyPem(user.key, keyPassword);
-    for (const auto& [key, password] : {std::pair<std::string, std::string>{pem, "wrong password"},
+    for (const auto& keyAndPassword : {std::pair<std::string, std::string>{pem, "wrong password"},
                                         {pem, ""},
                                         {"-----BEGIN RSA PRIVATE KEY-----\nnot a key\n", keyPassword},
                                         {"plain text", keyPassword}}) {
         expectFailure<e2eError::error_message>([&](std::string& output) {
-            decryptData(armour, output, SecretString(key), SecretString(password), 3, 3);
+            decryptData(armour, output, SecretString(keyAndPassword.first), SecretString(keyAndPassword.second), 3, 3);
         }, "Invalid Private key");
     }
 }
