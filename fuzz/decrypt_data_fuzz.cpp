@@ -6,29 +6,13 @@
 #include "e2eCrypto/decryption.h"
 #include "e2eCrypto/envelope_format.h"
 #include "e2eCrypto/error_records.h"
+#include "fixed_key.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-// A throw-away 1024-bit key made for this target; the seed envelopes are made for it.
-const char* const fixedKey =
-    "-----BEGIN RSA PRIVATE KEY-----\n"
-    "MIICXAIBAAKBgQDZ2hFQe94lFso9pyEoBaq/YQw1XOaVMtyNQ6VmyFt9i+1r5jJj\n"
-    "c5vVWGinM9pQax0IsCbKZE3ykSLBT2AaTifrSZGVIpnsLgxONAVU80fuILWoVIoG\n"
-    "/FnWVMuu67wLCuiAVo4jg5oK0mL30cMB7TRlMllMaYRepb2ty/uqxzE91QIDAQAB\n"
-    "AoGATaJrxy3NVZRQkDYOF9AlMDxqeF3aAlN0y5bOy9kc2ZnTCz+mt1BMuXPfH67X\n"
-    "3w688wqrWDb0nDvikdcynU065fMcoTMve0SxNMb+87vVame55B/qBJC0n1hw/MpX\n"
-    "fCzNcXT9lNxyAGKmtxG2HbsymMsCVVysm/in1ZlBcVda9CUCQQDx9zO92VdUrKCB\n"
-    "r1cTdSSSJbHzAVpTNputyKjtMHojwJn/rkrMkbTdHVXN5iuDZgJMYEyRxw7b+hsk\n"
-    "IjLwB1IfAkEA5nzQhU+IeNJk0CR7kb6o7HbRpuf0kcyO1YcXzYBkDqzjx9czIk/T\n"
-    "r/wea6yzrHU9E0vJH8Qk+HjTSD64u7l5iwJBANN1UDioClQrkRIE5DpS86TtYHiY\n"
-    "RBHY9XCInmi7JuK73Vm/PgtNgxyCGIyajIiGy5dnyULVDb1c8/8+C/oMy80CQFj2\n"
-    "tEXAfRylmOP+MPQAc5NSCXoy7eOY4Ujp6/YWKIjBkun/1mzYAw1acyN8dZ2LYxef\n"
-    "mPH584s0l9i63PMYlCECQAVLUWsBeH2sBXoy9hWRTXi5qR8ldI2T570L8d/ksHrZ\n"
-    "+hFOlPlckO0dH9PWjdoEU2k0FUmURDoRoJ/3VWqtYAg=\n"
-    "-----END RSA PRIVATE KEY-----\n";
 constexpr const char* fixedPassPhrase = "fuzz pass phrase";
 
 void check(bool condition) {
@@ -38,7 +22,8 @@ void check(bool condition) {
 }
 
 std::string armoured(std::string_view der) {
-    return std::string(envelope::pkcs7Begin) + "\r\n" + encodeBase64(der) + std::string(envelope::pkcs7End) + "\r\n";
+    return std::string(envelope::pkcs7Begin) + "\r\n" + encodeBase64(der) + std::string(envelope::pkcs7End) +
+           "\r\n";
 }
 
 } // namespace
@@ -54,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string output = "before";
     try {
         if (privateKey) {
-            decryptData(input, output, SecretString(fixedKey), SecretString(), PrivateKeyMode, supportedKeyFormat);
+            decryptData(input, output, SecretString(fuzzkey::fixedKeyPem), SecretString(), PrivateKeyMode,
+                        supportedKeyFormat);
         } else {
             decryptData(input, output, SecretString(fixedPassPhrase), SecretString(), PassPhraseMode,
                         supportedKeyFormat);
