@@ -107,6 +107,66 @@ INSTANTIATE_TEST_SUITE_P(
                     BadBlob{"OneByteShort", blobWithBitLength(1024, 595)}),
     [](const testing::TestParamInfo<BadBlob>& info) { return info.param.name; });
 
+// A fixed 512-bit key and its blob worked out by hand: every field at its offset, little-endian.
+constexpr const char* fixedKeyPem = "-----BEGIN RSA PRIVATE KEY-----\n"
+                                    "MIIBOgIBAAJBAOxip4hWLjqmbwaBhDyH1fuWKgDuatlQISdHIJDXA6QLGj8xmCcV\n"
+                                    "ATemlXMECCCfRZ/tkKxhsRYKN+MWUsScR+kCAwEAAQJBAIf71M6cbSm2NuZyOWUs\n"
+                                    "6084ul8gyHzNGNVkmHpaBrElyt9wzQqE6/xekQ3BfxSpA7KlSNcOA7vzDWV1FbaQ\n"
+                                    "6AECIQD4XXXqrMcTMKhSKzqJFue9c3cYv/Bw/wSmOf9A6DltAQIhAPOm6wJlC1kG\n"
+                                    "w/A0wA8Sdk8XFk0kgPwem6GyFztIrhLpAiBLw3btF7fCyt0N89Hvb+VRjZ+PFT4r\n"
+                                    "uh+Y9ahADJc4AQIga5ihnVwbx8O6EUBqM/22KzUJzyU4pJ2ropsvsSlmXckCIBuA\n"
+                                    "WYaH2ZmhLOEu7jUZXii295YNU55oLoWuPNbLoK+n\n"
+                                    "-----END RSA PRIVATE KEY-----\n";
+
+struct BlobField {
+    const char* name;
+    std::size_t offset;
+    const char* hex;
+};
+
+std::string fromHex(std::string_view hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+TEST(PrivateKeyBlob, KnownAnswerForAFixedKey) {
+    const BlobField fields[] = {
+        {"header", 0, "0702000000a40000"},
+        {"magic", 8, "52534132"},
+        {"bitlen", 12, "00020000"},
+        {"pubexp", 16, "01000100"},
+        {"modulus", 20,
+         "e9479cc45216e3370a16b161ac90ed9f459f2008047395a63701152798313f1a0ba403d7902047272150d96aee002a96fbd"
+         "5873c8481066fa63a2e5688a762ec"},
+        {"prime1", 84, "016d39e840ff39a604ff70f0bf187773bde716893a2b52a83013c7acea755df8"},
+        {"prime2", 116, "e912ae483b17b2a19b1efc80244d16174f76120fc034f0c306590b6502eba6f3"},
+        {"exponent1", 148, "0138970c40a8f5981fba2b3e158f9f8d51e56fefd1f30dddcac2b717ed76c34b"},
+        {"exponent2", 180, "c95d6629b12f9ba2ab9da43825cf09352bb6fd336a4011bac3c71b5c9da1986b"},
+        {"coefficient", 212, "a7afa0cbd63cae852e689e530d96f7b6285e1935ee2ee12ca199d9878659801b"},
+        {"privateExponent", 244,
+         "01e890b61575650df3bb030ed748a5b203a9147fc10d915efceb840acd70dfca25b1065a7a9864d518cd7cc8205fba384fe"
+         "b2c653972e636b6296d9cced4fb87"},
+    };
+    const BioPtr source(BIO_new_mem_buf(fixedKeyPem, -1));
+    const EvpPkeyPtr key(PEM_read_bio_PrivateKey(source.get(), nullptr, nullptr, nullptr));
+    ASSERT_NE(key, nullptr);
+    const SecretString blob = privateKeyBlobFromKey(*key);
+    ASSERT_EQ(blob.size(), 308U);
+    std::string expected;
+    for (const BlobField& field : fields) {
+        ASSERT_EQ(field.offset, expected.size()) << field.name;
+        expected += fromHex(field.hex);
+        EXPECT_EQ(blob.str().substr(field.offset, std::string_view(field.hex).size() / 2), fromHex(field.hex))
+            << field.name;
+    }
+    const EvpPkeyPtr back = readPem(privateKeyBlobToPem(expected, SecretString(passPhrase)), passPhrase);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(EVP_PKEY_eq(back.get(), key.get()), 1);
+}
+
 TEST(PrivateKeyBlob, ReadsOnlyWhatTheBitLengthAnnounces) {
     const SecretString blob = privateKeyBlobFromKey(*testdoc::testKey(7, 1024));
     const std::string longer = blob.str() + "trailing bytes";
