@@ -53,8 +53,8 @@ TEST_P(BlobRoundTrip, LaysOutEveryComponentLittleEndian) {
     const char* names[] = {OSSL_PKEY_PARAM_RSA_N, OSSL_PKEY_PARAM_RSA_D};
     for (int i = 0; i < 2; ++i) {
         std::string bigEndian(full, '\0');
-        ASSERT_EQ(BN_bn2binpad(component(key, names[i]).get(), reinterpret_cast<unsigned char*>(bigEndian.data()),
-                               static_cast<int>(full)),
+        ASSERT_EQ(BN_bn2binpad(component(key, names[i]).get(),
+                               reinterpret_cast<unsigned char*>(bigEndian.data()), static_cast<int>(full)),
                   static_cast<int>(full));
         std::reverse(bigEndian.begin(), bigEndian.end());
         EXPECT_EQ(blob.str().substr(offsets[i], full), bigEndian) << names[i];
@@ -63,8 +63,11 @@ TEST_P(BlobRoundTrip, LaysOutEveryComponentLittleEndian) {
 
 TEST_P(BlobRoundTrip, BecomesAnEncryptedPemKeyWithEveryComponentIntact) {
     const EVP_PKEY& original = *testdoc::testKey(7, GetParam());
-    const SecretString pem = privateKeyBlobToPem(privateKeyBlobFromKey(original).view(), SecretString(passPhrase));
-    EXPECT_EQ(pem.str().rfind("-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: DES-EDE3-CBC,", 0), 0u);
+    const SecretString pem =
+        privateKeyBlobToPem(privateKeyBlobFromKey(original).view(), SecretString(passPhrase));
+    EXPECT_EQ(pem.str().rfind(
+                  "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nDEK-Info: DES-EDE3-CBC,", 0),
+              0u);
     const EvpPkeyPtr read = readPem(pem, passPhrase);
     ASSERT_TRUE(read);
     for (const char* name : componentNames) {
@@ -78,10 +81,11 @@ TEST_P(BlobRoundTrip, OpensADocumentMadeForTheKey) {
     spec.keyIndex = 7;
     spec.keyBits = GetParam();
     const testdoc::Identity user = testdoc::makeIdentity(spec);
-    const SecretString pem = privateKeyBlobToPem(privateKeyBlobFromKey(*user.key).view(), SecretString(passPhrase));
+    const SecretString pem =
+        privateKeyBlobToPem(privateKeyBlobFromKey(*user.key).view(), SecretString(passPhrase));
     std::string output;
-    decryptData(testdoc::armour(testdoc::envelopedDataDer("via the blob", {user.certificate.get()})), output, pem,
-                SecretString(passPhrase), PrivateKeyMode, supportedKeyFormat);
+    decryptData(testdoc::armour(testdoc::envelopedDataDer("via the blob", {user.certificate.get()})), output,
+                pem, SecretString(passPhrase), PrivateKeyMode, supportedKeyFormat);
     EXPECT_EQ(output, "via the blob");
 }
 

@@ -21,7 +21,8 @@ constexpr const char* keyPassword = "pem password";
 
 // A test's call to decryptData must throw exactly this record type with exactly this text, and
 // leave the output as it was.
-template <typename Record> void expectFailure(const std::function<void(std::string&)>& call, const std::string& text) {
+template <typename Record>
+void expectFailure(const std::function<void(std::string&)>& call, const std::string& text) {
     std::string output = "untouched";
     try {
         call(output);
@@ -34,7 +35,8 @@ template <typename Record> void expectFailure(const std::function<void(std::stri
 
 std::string decryptPassPhrase(std::string_view ciphertext, const std::string& passPhrase) {
     std::string output;
-    decryptData(ciphertext, output, SecretString(passPhrase), SecretString(), PassPhraseMode, supportedKeyFormat);
+    decryptData(ciphertext, output, SecretString(passPhrase), SecretString(), PassPhraseMode,
+                supportedKeyFormat);
     return output;
 }
 
@@ -70,8 +72,8 @@ TEST_P(CommonChecks, RefuseBeforeAnyWork) {
     const CommonCheck& check = GetParam();
     expectFailure<e2eError::error_message>(
         [&](std::string& output) {
-            decryptData(check.input, output, SecretString(check.key), SecretString(check.password), check.mode,
-                        check.keyFormat);
+            decryptData(check.input, output, SecretString(check.key), SecretString(check.password),
+                        check.mode, check.keyFormat);
         },
         check.message);
 }
@@ -96,8 +98,8 @@ TEST(PassPhraseDecryption, MatchesTheKnownAnswerOfTheCommandLineTool) {
 }
 
 TEST(PassPhraseDecryption, RoundTripsContentOfEverySize) {
-    for (const std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{307200},
-                                   std::size_t{307201}, std::size_t{1000003}}) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9},
+                                   std::size_t{307200}, std::size_t{307201}, std::size_t{1000003}}) {
         const std::string content = patterned(size);
         EXPECT_EQ(decryptPassPhrase(testdoc::passPhraseCiphertext(content, "p4ss"), "p4ss"), content) << size;
     }
@@ -112,24 +114,31 @@ TEST(PassPhraseDecryption, KeepsZeroBytesAndSpacesInThePassPhrase) {
 TEST(PassPhraseDecryption, OnlyPaddingIsAnEmptyResult) {
     const std::string ciphertext = testdoc::passPhraseCiphertext("", "p4ss");
     ASSERT_EQ(ciphertext.size(), 8u);
-    expectFailure<e2eError::error_message>([&](std::string& output) {
-        decryptData(ciphertext, output, SecretString("p4ss"), SecretString(), 1, 3);
-    }, noMemory);
+    expectFailure<e2eError::error_message>(
+        [&](std::string& output) {
+            decryptData(ciphertext, output, SecretString("p4ss"), SecretString(), 1, 3);
+        },
+        noMemory);
 }
 
 TEST(PassPhraseDecryption, ABadLastBlockIsNeverAShortenedResult) {
     const std::string ciphertext = testdoc::passPhraseCiphertext(patterned(100), "p4ss");
     std::string flipped = ciphertext;
     flipped.back() = static_cast<char>(flipped.back() ^ 0x5A);
-    const std::string cases[] = {ciphertext.substr(0, ciphertext.size() - 3), ciphertext.substr(0, 13), flipped};
+    const std::string cases[] = {ciphertext.substr(0, ciphertext.size() - 3), ciphertext.substr(0, 13),
+                                 flipped};
     for (const std::string& damaged : cases) {
-        expectFailure<e2eError::error_message>([&](std::string& output) {
-            decryptData(damaged, output, SecretString("p4ss"), SecretString(), 1, 3);
-        }, notDecrypted);
+        expectFailure<e2eError::error_message>(
+            [&](std::string& output) {
+                decryptData(damaged, output, SecretString("p4ss"), SecretString(), 1, 3);
+            },
+            notDecrypted);
     }
-    expectFailure<e2eError::error_message>([&](std::string& output) {
-        decryptData(ciphertext, output, SecretString("wrong"), SecretString(), 1, 3);
-    }, notDecrypted);
+    expectFailure<e2eError::error_message>(
+        [&](std::string& output) {
+            decryptData(ciphertext, output, SecretString("wrong"), SecretString(), 1, 3);
+        },
+        notDecrypted);
 }
 
 TEST(PassPhraseCheckValue, IsBase64OfTheSha1DigestWithALineBreak) {
@@ -157,7 +166,8 @@ protected:
         return testdoc::makeIdentity(spec);
     }
 
-    std::string decrypt(std::string_view armour, const testdoc::Identity& who, std::string_view certificateDer = {}) {
+    std::string decrypt(std::string_view armour, const testdoc::Identity& who,
+                        std::string_view certificateDer = {}) {
         std::string output;
         decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(who.key, keyPassword)),
                     SecretString(keyPassword), PrivateKeyMode, supportedKeyFormat, certificateDer);
@@ -165,10 +175,13 @@ protected:
     }
 
     void expectDecryptFailure(std::string_view armour, const testdoc::Identity& who, const char* message) {
-        expectFailure<e2eError::error_message>([&](std::string& output) {
-            decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(who.key, keyPassword)),
-                        SecretString(keyPassword), PrivateKeyMode, supportedKeyFormat);
-        }, message);
+        expectFailure<e2eError::error_message>(
+            [&](std::string& output) {
+                decryptData(armour, output,
+                            SecretString(testdoc::encryptedPrivateKeyPem(who.key, keyPassword)),
+                            SecretString(keyPassword), PrivateKeyMode, supportedKeyFormat);
+            },
+            message);
     }
 
     // The envelope of content for user, re-encoded after a change to its encrypted content.
@@ -190,9 +203,10 @@ protected:
 
 TEST_F(EnvelopeDecryption, OpensEveryContentCipherTheEnvelopeNames) {
     const std::string content = patterned(700001);
-    for (const ContentCipher cipher :
-         {ContentCipher::DesEde3Cbc, ContentCipher::Aes128Cbc, ContentCipher::Aes192Cbc, ContentCipher::Aes256Cbc}) {
-        const std::string armour = testdoc::armour(testdoc::envelopedDataDer(content, {user.certificate.get()}, cipher));
+    for (const ContentCipher cipher : {ContentCipher::DesEde3Cbc, ContentCipher::Aes128Cbc,
+                                       ContentCipher::Aes192Cbc, ContentCipher::Aes256Cbc}) {
+        const std::string armour =
+            testdoc::armour(testdoc::envelopedDataDer(content, {user.certificate.get()}, cipher));
         EXPECT_EQ(decrypt(armour, user), content) << static_cast<int>(cipher);
     }
 }
@@ -204,12 +218,13 @@ TEST_F(EnvelopeDecryption, RefusesAContentCipherItDoesNotSupport) {
 }
 
 TEST_F(EnvelopeDecryption, FindsTheUserAmongSeveralRecipients) {
-    const std::string userFirst =
-        testdoc::armour(testdoc::envelopedDataDer("for both", {user.certificate.get(), other.certificate.get()}));
-    const std::string userLast =
-        testdoc::armour(testdoc::envelopedDataDer("for both", {other.certificate.get(), user.certificate.get()}));
+    const std::string userFirst = testdoc::armour(
+        testdoc::envelopedDataDer("for both", {user.certificate.get(), other.certificate.get()}));
+    const std::string userLast = testdoc::armour(
+        testdoc::envelopedDataDer("for both", {other.certificate.get(), user.certificate.get()}));
     const std::string userCertificate = testdoc::certificateDer(user.certificate.get());
-    const std::string strangerCertificate = testdoc::certificateDer(identity(3, 33, "Stranger").certificate.get());
+    const std::string strangerCertificate =
+        testdoc::certificateDer(identity(3, 33, "Stranger").certificate.get());
     for (const std::string* armour : {&userFirst, &userLast}) {
         EXPECT_EQ(decrypt(*armour, user, userCertificate), "for both");
         EXPECT_EQ(decrypt(*armour, user), "for both");
@@ -219,24 +234,27 @@ TEST_F(EnvelopeDecryption, FindsTheUserAmongSeveralRecipients) {
 }
 
 TEST_F(EnvelopeDecryption, OpensOnlyTheRecipientTheCertificateNames) {
-    const std::string armour =
-        testdoc::armour(testdoc::envelopedDataDer("for both", {user.certificate.get(), other.certificate.get()}));
-    expectFailure<e2eError::error_message>([&](std::string& output) {
-        decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(user.key, keyPassword)),
-                    SecretString(keyPassword), 3, 3, testdoc::certificateDer(other.certificate.get()));
-    }, notDecrypted);
+    const std::string armour = testdoc::armour(
+        testdoc::envelopedDataDer("for both", {user.certificate.get(), other.certificate.get()}));
+    expectFailure<e2eError::error_message>(
+        [&](std::string& output) {
+            decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(user.key, keyPassword)),
+                        SecretString(keyPassword), 3, 3, testdoc::certificateDer(other.certificate.get()));
+        },
+        notDecrypted);
 }
 
 TEST_F(EnvelopeDecryption, FailsForAKeyOfNoRecipient) {
-    const std::string armour = testdoc::armour(testdoc::envelopedDataDer("secret", {other.certificate.get()}));
+    const std::string armour =
+        testdoc::armour(testdoc::envelopedDataDer("secret", {other.certificate.get()}));
     expectDecryptFailure(armour, user, notDecrypted);
 }
 
 TEST_F(EnvelopeDecryption, ReportsEmptyContentAsAnEmptyResult) {
-    expectDecryptFailure(testdoc::armour(testdoc::envelopedDataDer("", {user.certificate.get()})), user, noMemory);
-    const std::string noCiphertext = envelopeWithContent([](ASN1_OCTET_STRING& content) {
-        ASSERT_EQ(ASN1_OCTET_STRING_set(&content, nullptr, 0), 1);
-    });
+    expectDecryptFailure(testdoc::armour(testdoc::envelopedDataDer("", {user.certificate.get()})), user,
+                         noMemory);
+    const std::string noCiphertext = envelopeWithContent(
+        [](ASN1_OCTET_STRING& content) { ASSERT_EQ(ASN1_OCTET_STRING_set(&content, nullptr, 0), 1); });
     expectDecryptFailure(noCiphertext, user, noMemory);
 }
 
@@ -244,9 +262,8 @@ TEST_F(EnvelopeDecryption, ABadLastBlockIsNeverAShortenedResult) {
     const std::string shortened = envelopeWithContent([](ASN1_OCTET_STRING& content) {
         ASSERT_EQ(ASN1_OCTET_STRING_set(&content, content.data, content.length - 3), 1);
     });
-    const std::string flipped = envelopeWithContent([](ASN1_OCTET_STRING& content) {
-        content.data[content.length - 1] ^= 0x5A;
-    });
+    const std::string flipped =
+        envelopeWithContent([](ASN1_OCTET_STRING& content) { content.data[content.length - 1] ^= 0x5A; });
     expectDecryptFailure(shortened, user, notDecrypted);
     expectDecryptFailure(flipped, user, notDecrypted);
 }
@@ -259,30 +276,38 @@ TEST_F(EnvelopeDecryption, ReportsAPrivateKeyItCannotRead) {
     const std::string armour = testdoc::armour(testdoc::envelopedDataDer("secret", {user.certificate.get()}));
     const std::string pem = testdoc::encryptedPrivateKeyPem(user.key, keyPassword);
     for (const auto& keyAndPassword : {std::pair<std::string, std::string>{pem, "wrong password"},
-                                        {pem, ""},
-                                        {"-----BEGIN RSA PRIVATE KEY-----\nnot a key\n", keyPassword},
-                                        {"plain text", keyPassword}}) {
-        expectFailure<e2eError::error_message>([&](std::string& output) {
-            decryptData(armour, output, SecretString(keyAndPassword.first), SecretString(keyAndPassword.second), 3, 3);
-        }, "Invalid Private key");
+                                       {pem, ""},
+                                       {"-----BEGIN RSA PRIVATE KEY-----\nnot a key\n", keyPassword},
+                                       {"plain text", keyPassword}}) {
+        expectFailure<e2eError::error_message>(
+            [&](std::string& output) {
+                decryptData(armour, output, SecretString(keyAndPassword.first),
+                            SecretString(keyAndPassword.second), 3, 3);
+            },
+            "Invalid Private key");
     }
 }
 
 TEST_F(EnvelopeDecryption, ReadsTheKeyBeforeTheArmour) {
-    expectFailure<e2eError::error_message>([&](std::string& output) {
-        decryptData("no armour at all", output, SecretString("no key"), SecretString(keyPassword), 3, 3);
-    }, "Invalid Private key");
+    expectFailure<e2eError::error_message>(
+        [&](std::string& output) {
+            decryptData("no armour at all", output, SecretString("no key"), SecretString(keyPassword), 3, 3);
+        },
+        "Invalid Private key");
 }
 
 TEST_F(EnvelopeDecryption, ReportsABrokenArmourByItsKind) {
     const std::string der = testdoc::envelopedDataDer("secret", {user.certificate.get()});
     expectFailure<errorDef::error_message>(
-        [&](std::string& output) { decrypt("no armour at all", user).swap(output); }, "Invalid Encryption Format");
+        [&](std::string& output) { decrypt("no armour at all", user).swap(output); },
+        "Invalid Encryption Format");
     expectFailure<errorDef::error_message>(
         [&](std::string& output) { decrypt("-----BEGIN PKCS7-----\r\nAAAA\r\n", user).swap(output); },
         "Invalid Encryption Format");
     expectFailure<errorDef::error_message>(
-        [&](std::string& output) { decrypt("-----BEGIN PKCS7-----\r\nA*AA\r\n-----END PKCS7-----", user).swap(output); },
+        [&](std::string& output) {
+            decrypt("-----BEGIN PKCS7-----\r\nA*AA\r\n-----END PKCS7-----", user).swap(output);
+        },
         "Error in decoding. Format is invalid");
     expectDecryptFailure(testdoc::armour("not DER"), user, "Invalid Encryption Format");
     expectDecryptFailure(testdoc::armour(der.substr(0, der.size() / 2)), user, "Invalid Encryption Format");
@@ -310,9 +335,12 @@ const testdoc::Identity& withKeyIdentifier(int keyIndex, const char* commonName,
     static std::map<int, testdoc::Identity> identities;
     auto [entry, added] = identities.try_emplace(keyIndex);
     if (added) {
-        entry->second = testdoc::makeIdentity({.subject = std::string("/CN=") + commonName, .serial = keyIndex,
-                                               .keyIndex = keyIndex, .keyBits = 1024,
-                                               .subjectKeyIdentifier = true, .ellipticCurve = ellipticCurve});
+        entry->second = testdoc::makeIdentity({.subject = std::string("/CN=") + commonName,
+                                               .serial = keyIndex,
+                                               .keyIndex = keyIndex,
+                                               .keyBits = 1024,
+                                               .subjectKeyIdentifier = true,
+                                               .ellipticCurve = ellipticCurve});
     }
     return entry->second;
 }
@@ -327,9 +355,11 @@ TEST_P(CmsEnvelopes, OpenWithTheKeyOfAKeyTransportRecipient) {
         {For::Other, {other.certificate.get()}},
         {For::EllipticCurveKey, {withKeyIdentifier(3, "Curve", true).certificate.get()}},
         {For::NoCertificate, {}}};
-    const std::string named = test.layerCertificate == Names::Nothing ? std::string()
-                              : testdoc::certificateDer((test.layerCertificate == Names::Reader ? reader : other)
-                                                            .certificate.get());
+    const std::string named =
+        test.layerCertificate == Names::Nothing
+            ? std::string()
+            : testdoc::certificateDer(
+                  (test.layerCertificate == Names::Reader ? reader : other).certificate.get());
     const std::string content = patterned(100003);
     const std::string armour =
         testdoc::armour(testdoc::cmsEnvelopedDataDer(content, recipients.at(test.recipients), test.spec));
@@ -350,32 +380,38 @@ using Spec = testdoc::CmsEnvelopeSpec;
 
 INSTANTIATE_TEST_SUITE_P(
     Decryption, CmsEnvelopes,
-    testing::Values(
-        CmsCase{"IssuerAndSerial", Spec{.cipher = ContentCipher::DesEde3Cbc}, For::Reader, Names::Reader, nullptr},
-        CmsCase{"KeyIdentifier", Spec{.bySubjectKeyIdentifier = true}, For::Reader, Names::Nothing, nullptr},
-        CmsCase{"OaepSha1", Spec{.oaepDigest = EVP_sha1()}, For::Reader, Names::Reader, nullptr},
-        CmsCase{"OaepSha256WithLabel", Spec{.oaepDigest = EVP_sha256(), .oaepLabel = "quillbox"}, For::Reader,
-                Names::Nothing, nullptr},
-        CmsCase{"OaepSha384KeyIdentifierAes128",
-                Spec{.cipher = ContentCipher::Aes128Cbc, .bySubjectKeyIdentifier = true, .oaepDigest = EVP_sha384()},
-                For::Reader, Names::Reader, nullptr},
-        CmsCase{"KeyIdentifierMatchedAmongSeveral", Spec{.bySubjectKeyIdentifier = true, .oaepDigest = EVP_sha256()},
-                For::ReaderAndOther, Names::Reader, nullptr},
-        CmsCase{"KeyIdentifierTriedInTurn", Spec{.bySubjectKeyIdentifier = true}, For::ReaderAndOther, Names::Nothing,
-                nullptr},
-        CmsCase{"OnlyTheNamedRecipientIsOpened", Spec{.bySubjectKeyIdentifier = true}, For::ReaderAndOther,
-                Names::Other, notDecrypted},
-        CmsCase{"OaepForSomeoneElse", Spec{.oaepDigest = EVP_sha256()}, For::Other, Names::Nothing, notDecrypted},
-        CmsCase{"KeyEncryptionKeyBesideTheReader", Spec{.keyEncryptionKeyRecipient = true}, For::Reader,
-                Names::Nothing, nullptr},
-        CmsCase{"KeyEncryptionKeyOnly", Spec{.keyEncryptionKeyRecipient = true}, For::NoCertificate, Names::Nothing,
-                unsupported},
-        CmsCase{"PasswordOnly", Spec{.passwordRecipient = "secret"}, For::NoCertificate, Names::Nothing, unsupported},
-        CmsCase{"KeyAgreementOnly", Spec{}, For::EllipticCurveKey, Names::Nothing, unsupported},
-        CmsCase{"AuthenticatedCipher", Spec{.cipher = ContentCipher::Aes256Gcm}, For::Reader, Names::Reader,
-                unsupported},
-        CmsCase{"SingleDes", Spec{.cipher = ContentCipher::DesCbc, .oaepDigest = EVP_sha256()}, For::Reader,
-                Names::Reader, unsupported}),
+    testing::Values(CmsCase{"IssuerAndSerial", Spec{.cipher = ContentCipher::DesEde3Cbc}, For::Reader,
+                            Names::Reader, nullptr},
+                    CmsCase{"KeyIdentifier", Spec{.bySubjectKeyIdentifier = true}, For::Reader,
+                            Names::Nothing, nullptr},
+                    CmsCase{"OaepSha1", Spec{.oaepDigest = EVP_sha1()}, For::Reader, Names::Reader, nullptr},
+                    CmsCase{"OaepSha256WithLabel", Spec{.oaepDigest = EVP_sha256(), .oaepLabel = "quillbox"},
+                            For::Reader, Names::Nothing, nullptr},
+                    CmsCase{"OaepSha384KeyIdentifierAes128",
+                            Spec{.cipher = ContentCipher::Aes128Cbc,
+                                 .bySubjectKeyIdentifier = true,
+                                 .oaepDigest = EVP_sha384()},
+                            For::Reader, Names::Reader, nullptr},
+                    CmsCase{"KeyIdentifierMatchedAmongSeveral",
+                            Spec{.bySubjectKeyIdentifier = true, .oaepDigest = EVP_sha256()},
+                            For::ReaderAndOther, Names::Reader, nullptr},
+                    CmsCase{"KeyIdentifierTriedInTurn", Spec{.bySubjectKeyIdentifier = true},
+                            For::ReaderAndOther, Names::Nothing, nullptr},
+                    CmsCase{"OnlyTheNamedRecipientIsOpened", Spec{.bySubjectKeyIdentifier = true},
+                            For::ReaderAndOther, Names::Other, notDecrypted},
+                    CmsCase{"OaepForSomeoneElse", Spec{.oaepDigest = EVP_sha256()}, For::Other,
+                            Names::Nothing, notDecrypted},
+                    CmsCase{"KeyEncryptionKeyBesideTheReader", Spec{.keyEncryptionKeyRecipient = true},
+                            For::Reader, Names::Nothing, nullptr},
+                    CmsCase{"KeyEncryptionKeyOnly", Spec{.keyEncryptionKeyRecipient = true},
+                            For::NoCertificate, Names::Nothing, unsupported},
+                    CmsCase{"PasswordOnly", Spec{.passwordRecipient = "secret"}, For::NoCertificate,
+                            Names::Nothing, unsupported},
+                    CmsCase{"KeyAgreementOnly", Spec{}, For::EllipticCurveKey, Names::Nothing, unsupported},
+                    CmsCase{"AuthenticatedCipher", Spec{.cipher = ContentCipher::Aes256Gcm}, For::Reader,
+                            Names::Reader, unsupported},
+                    CmsCase{"SingleDes", Spec{.cipher = ContentCipher::DesCbc, .oaepDigest = EVP_sha256()},
+                            For::Reader, Names::Reader, unsupported}),
     [](const testing::TestParamInfo<CmsCase>& info) { return info.param.name; });
 
 } // namespace
