@@ -1,6 +1,12 @@
 #pragma once
 // A throw-away 1024-bit RSA key shared by the fuzz targets that open certificate-encrypted layers;
 // their seed envelopes are made for it, so the fuzzer gets past the key and into the content.
+#include "e2eCrypto/openssl_handles.h"
+
+#include <openssl/pem.h>
+
+#include <cstdlib>
+
 namespace fuzzkey {
 inline constexpr const char* fixedKeyPem =
     "-----BEGIN RSA PRIVATE KEY-----\n"
@@ -18,4 +24,17 @@ inline constexpr const char* fixedKeyPem =
     "mPH584s0l9i63PMYlCECQAVLUWsBeH2sBXoy9hWRTXi5qR8ldI2T570L8d/ksHrZ\n"
     "+hFOlPlckO0dH9PWjdoEU2k0FUmURDoRoJ/3VWqtYAg=\n"
     "-----END RSA PRIVATE KEY-----\n";
+
+// The key, read once.
+inline EVP_PKEY& fixedKey() {
+    static EVP_PKEY* const key = [] {
+        const BioPtr source(BIO_new_mem_buf(fixedKeyPem, -1));
+        EVP_PKEY* read = PEM_read_bio_PrivateKey(source.get(), nullptr, nullptr, const_cast<char*>(""));
+        if (read == nullptr) {
+            std::abort();
+        }
+        return read;
+    }();
+    return *key;
+}
 } // namespace fuzzkey

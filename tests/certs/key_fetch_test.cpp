@@ -1,27 +1,28 @@
 #include "certs/key_store.h"
-#include "certs/private_key_blob.h"
 #include "e2eCrypto/base64.h"
 #include "e2eCrypto/error_records.h"
+#include "e2eCrypto/evp_recipient_key.h"
 #include "support/document_writer.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A store that hands out a fixed blob and remembers what it was asked for.
-class FixedBlobStore : public KeyStore {
+// A store that hands out a fixed key and remembers what it was asked for.
+class FixedKeyStore : public KeyStore {
 public:
-    explicit FixedBlobStore(SecretString blob) : blob_(std::move(blob)) {}
-    SecretString exportPrivateKeyBlob(const std::string& certificateDer, const std::string& name) override {
+    explicit FixedKeyStore(EVP_PKEY* key) : key_(key) {}
+    std::unique_ptr<RecipientKey> findRecipientKey(const std::string& certificateDer,
+                                                   const std::string& name) override {
         askedDer = certificateDer;
         askedName = name;
-        return blob_;
+        return std::make_unique<EvpRecipientKey>(*key_);
     }
     std::string askedDer;
     std::string askedName;
 
 private:
-    SecretString blob_;
+    EVP_PKEY* key_;
 };
 
 testdoc::Identity user() {
@@ -34,32 +35,17 @@ testdoc::Identity user() {
 
 TEST(FetchDecryptionKey, AsksTheStoreForTheCertificateByItsCommonName) {
     const testdoc::Identity identity = user();
-    FixedBlobStore store(privateKeyBlobFromKey(*identity.key));
+    FixedKeyStore store(identity.key);
     const std::string der = testdoc::certificateDer(identity.certificate.get());
-    const SecretString pem = fetchDecryptionKey(encodeBase64(der), SecretString("transient"), store);
+    EXPECT_EQ(fetchDecryptionKey(encodeBase64(der), store)->kind(), RecipientKey::Kind::Rsa);
     EXPECT_EQ(store.askedDer, der);
     EXPECT_EQ(store.askedName, "Key Fetch User");
-    EXPECT_EQ(pem.str().rfind("-----BEGIN RSA PRIVATE KEY-----", 0), 0u);
-}
-
-TEST(FetchDecryptionKey, ReportsABlobThatMakesNoKey) {
-    const testdoc::Identity identity = user();
-    const std::string text = encodeBase64(testdoc::certificateDer(identity.certificate.get()));
-    for (const SecretString& blob : {SecretString(""), SecretString(std::string(596, '\0'))}) {
-        FixedBlobStore store(blob);
-        try {
-            fetchDecryptionKey(text, SecretString("transient"), store);
-            ADD_FAILURE() << "no exception";
-        } catch (const errorDef::error_message& error) {
-            EXPECT_EQ(error.message, "CAPI conversion failed");
-        }
-    }
 }
 
 TEST(FetchDecryptionKey, PassesTheDecoderErrorThrough) {
-    FixedBlobStore store(SecretString{});
+    FixedKeyStore store(nullptr);
     try {
-        fetchDecryptionKey("not*base64", SecretString("transient"), store);
+        fetchDecryptionKey("not*base64", store);
         ADD_FAILURE() << "no exception";
     } catch (const errorDef::error_message& error) {
         EXPECT_EQ(error.message, "Error in decoding. Format is invalid");

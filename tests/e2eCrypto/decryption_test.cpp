@@ -2,6 +2,7 @@
 #include "e2eCrypto/envelope_cipher.h"
 
 #include "e2eCrypto/error_records.h"
+#include "e2eCrypto/evp_recipient_key.h"
 #include "support/document_writer.h"
 
 #include <gtest/gtest.h>
@@ -176,17 +177,16 @@ protected:
     std::string decrypt(std::string_view armour, const testdoc::Identity& who,
                         std::string_view certificateDer = {}) {
         std::string output;
-        decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(who.key, keyPassword)),
-                    SecretString(keyPassword), PrivateKeyMode, supportedKeyFormat, certificateDer);
+        EvpRecipientKey key(*who.key);
+        decryptData(armour, output, key, PrivateKeyMode, supportedKeyFormat, certificateDer);
         return output;
     }
 
     void expectDecryptFailure(std::string_view armour, const testdoc::Identity& who, const char* message) {
         expectFailure<e2eError::error_message>(
             [&](std::string& output) {
-                decryptData(armour, output,
-                            SecretString(testdoc::encryptedPrivateKeyPem(who.key, keyPassword)),
-                            SecretString(keyPassword), PrivateKeyMode, supportedKeyFormat);
+                EvpRecipientKey key(*who.key);
+                decryptData(armour, output, key, PrivateKeyMode, supportedKeyFormat);
             },
             message);
     }
@@ -253,8 +253,8 @@ TEST_F(EnvelopeDecryption, OpensOnlyTheRecipientTheCertificateNames) {
         testdoc::envelopedDataDer("for both", {user.certificate.get(), other.certificate.get()}));
     expectFailure<e2eError::error_message>(
         [&](std::string& output) {
-            decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(user.key, keyPassword)),
-                        SecretString(keyPassword), 3, 3, testdoc::certificateDer(other.certificate.get()));
+            EvpRecipientKey key(*user.key);
+            decryptData(armour, output, key, 3, 3, testdoc::certificateDer(other.certificate.get()));
         },
         notDecrypted);
 }
@@ -294,28 +294,18 @@ TEST_F(EnvelopeDecryption, RefusesASignedDataStructure) {
     expectDecryptFailure(testdoc::signedLayer("signed", user), user, notDecrypted);
 }
 
-TEST_F(EnvelopeDecryption, ReportsAPrivateKeyItCannotRead) {
-    const std::string armour = testdoc::armour(testdoc::envelopedDataDer("secret", {user.certificate.get()}));
+TEST_F(EnvelopeDecryption, RefusesAKeyGivenAsTextBeforeTheArmour) {
+    // The recipient's key is used where it lives; text in its place is no key, whatever it holds.
     const std::string pem = testdoc::encryptedPrivateKeyPem(user.key, keyPassword);
-    for (const auto& keyAndPassword : {std::pair<std::string, std::string>{pem, "wrong password"},
-                                       {pem, ""},
-                                       {"-----BEGIN RSA PRIVATE KEY-----\nnot a key\n", keyPassword},
-                                       {"plain text", keyPassword}}) {
+    for (const std::string& input :
+         {testdoc::armour(testdoc::envelopedDataDer("secret", {user.certificate.get()})),
+          std::string("no armour")}) {
         expectFailure<e2eError::error_message>(
             [&](std::string& output) {
-                decryptData(armour, output, SecretString(keyAndPassword.first),
-                            SecretString(keyAndPassword.second), 3, 3);
+                decryptData(input, output, SecretString(pem), SecretString(keyPassword), 3, 3);
             },
             "Invalid Private key");
     }
-}
-
-TEST_F(EnvelopeDecryption, ReadsTheKeyBeforeTheArmour) {
-    expectFailure<e2eError::error_message>(
-        [&](std::string& output) {
-            decryptData("no armour at all", output, SecretString("no key"), SecretString(keyPassword), 3, 3);
-        },
-        "Invalid Private key");
 }
 
 TEST_F(EnvelopeDecryption, ReportsABrokenArmourByItsKind) {
@@ -340,7 +330,16 @@ TEST_F(EnvelopeDecryption, ReportsABrokenArmourByItsKind) {
 namespace {
 
 // Who an envelope is for, and which certificate the layer names.
-enum class For { Reader, ReaderAndOther, Other, EllipticCurveKey, NoCertificate };
+// CurveReader: the reader holds an elliptic-curve key, and the envelope is for it (and CurveOther).
+enum class For {
+    Reader,
+    ReaderAndOther,
+    Other,
+    EllipticCurveKey,
+    NoCertificate,
+    CurveReader,
+    CurveReaderAndOther
+};
 enum class Names { Nothing, Reader, Other };
 
 struct CmsCase {
@@ -369,14 +368,19 @@ const testdoc::Identity& withKeyIdentifier(int keyIndex, const char* commonName,
 
 TEST_P(CmsEnvelopes, OpenWithTheKeyOfAKeyTransportRecipient) {
     const CmsCase& test = GetParam();
-    const testdoc::Identity& reader = withKeyIdentifier(1, "Reader");
-    const testdoc::Identity& other = withKeyIdentifier(2, "Other");
+    const bool curve = test.recipients == For::CurveReader || test.recipients == For::CurveReaderAndOther;
+    const testdoc::Identity& reader =
+        curve ? withKeyIdentifier(5, "Curve Reader", true) : withKeyIdentifier(1, "Reader");
+    const testdoc::Identity& other =
+        curve ? withKeyIdentifier(6, "Curve Other", true) : withKeyIdentifier(2, "Other");
     const std::map<For, std::vector<const X509*>> recipients{
         {For::Reader, {reader.certificate.get()}},
         {For::ReaderAndOther, {other.certificate.get(), reader.certificate.get()}},
         {For::Other, {other.certificate.get()}},
         {For::EllipticCurveKey, {withKeyIdentifier(3, "Curve", true).certificate.get()}},
-        {For::NoCertificate, {}}};
+        {For::NoCertificate, {}},
+        {For::CurveReader, {reader.certificate.get()}},
+        {For::CurveReaderAndOther, {other.certificate.get(), reader.certificate.get()}}};
     const std::string named =
         test.layerCertificate == Names::Nothing
             ? std::string()
@@ -386,8 +390,8 @@ TEST_P(CmsEnvelopes, OpenWithTheKeyOfAKeyTransportRecipient) {
     const std::string armour =
         testdoc::armour(testdoc::cmsEnvelopedDataDer(content, recipients.at(test.recipients), test.options));
     const auto open = [&](std::string& output) {
-        decryptData(armour, output, SecretString(testdoc::encryptedPrivateKeyPem(reader.key, keyPassword)),
-                    SecretString(keyPassword), PrivateKeyMode, supportedKeyFormat, named);
+        EvpRecipientKey key(*reader.key);
+        decryptData(armour, output, key, PrivateKeyMode, supportedKeyFormat, named);
     };
     if (test.message == nullptr) {
         std::string output;
@@ -431,6 +435,16 @@ INSTANTIATE_TEST_SUITE_P(
         CmsCase{"PasswordOnly", Options{.passwordRecipient = "secret"}, For::NoCertificate, Names::Nothing,
                 unsupported},
         CmsCase{"KeyAgreementOnly", Options{}, For::EllipticCurveKey, Names::Nothing, unsupported},
+        CmsCase{"KeyAgreement", Options{}, For::CurveReader, Names::Reader, nullptr},
+        CmsCase{"KeyAgreementKeyIdentifierDesEde3",
+                Options{.cipher = ContentCipher::DesEde3Cbc, .bySubjectKeyIdentifier = true},
+                For::CurveReader, Names::Nothing, nullptr},
+        CmsCase{"KeyAgreementMatchedAmongSeveral", Options{}, For::CurveReaderAndOther, Names::Reader,
+                nullptr},
+        CmsCase{"KeyAgreementTriedInTurn", Options{.cipher = ContentCipher::Aes128Cbc},
+                For::CurveReaderAndOther, Names::Nothing, nullptr},
+        CmsCase{"KeyAgreementForSomeoneElse", Options{}, For::CurveReaderAndOther, Names::Other,
+                notDecrypted},
         CmsCase{"AuthenticatedCipher", Options{.cipher = ContentCipher::Aes256Gcm}, For::Reader,
                 Names::Reader, unsupported},
         CmsCase{"SingleDes", Options{.cipher = ContentCipher::DesCbc, .oaepDigest = EVP_sha256()},
